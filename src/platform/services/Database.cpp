@@ -1,0 +1,276 @@
+#include "Database.h"
+
+#include "SampleFormat.h"
+#include "SqlConnection.h"
+#include "SqlScript.h"
+#include "host/RuntimeError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+using kesta::host::Engine;
+using kesta::host::RuntimeError;
+
+namespace velkora::services {
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+QSqlDatabase openConnection(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isValid())
+        throw RuntimeError(
+            QStringLiteral("The database connection '%1' does not exist.").arg(connectionName));
+    if (!db.isOpen())
+        throw RuntimeError(
+            QStringLiteral("The database connection '%1' is not open.").arg(connectionName));
+    return db;
+}
+
+void requireDriver(const QString &driver, const QString &what)
+{
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw RuntimeError(QStringLiteral("The Qt SQL driver %1 for %2 is not installed "
+                                          "(available: %3).")
+                               .arg(driver, what, QSqlDatabase::drivers().join(QLatin1String(", "))));
+}
+
+// "postgresql://user:password@host:port/dbname?option=value&..." (also "postgres://").
+// Every part is percent-decoded; the port defaults to 5432; query items become the
+// driver's connect options.
+void configurePostgres(QSqlDatabase &db, const QString &location)
+{
+    const QUrl url(location, QUrl::StrictMode);
+    if (!url.isValid())
+        throw RuntimeError(QStringLiteral("The database location '%1' is not a valid URL: %2")
+                               .arg(location, url.errorString()));
+    QString dbName = url.path(QUrl::FullyDecoded);
+    if (dbName.startsWith(QLatin1Char('/')))
+        dbName.remove(0, 1);
+    if (dbName.isEmpty() || dbName.contains(QLatin1Char('/')))
+        throw RuntimeError(QStringLiteral("The database location '%1' names no database: write "
+                                          "postgresql://user:password@host:port/dbname.")
+                               .arg(url.toDisplayString(QUrl::RemovePassword)));
+    const int port = url.port(5432);
+    if (port <= 0 || port > 65535)
+        throw RuntimeError(QStringLiteral("The database location '%1' has an invalid port.")
+                               .arg(url.toDisplayString(QUrl::RemovePassword)));
+    db.setDatabaseName(dbName);
+    db.setHostName(url.host(QUrl::FullyDecoded));
+    db.setPort(port);
+    db.setUserName(url.userName(QUrl::FullyDecoded));
+    db.setPassword(url.password(QUrl::FullyDecoded));
+    QStringList options;
+    const QUrlQuery query(url);
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+        if (item.first.contains(QLatin1Char(';')) || item.second.contains(QLatin1Char(';')))
+            throw RuntimeError(
+                QStringLiteral("The connection option '%1' may not contain ';'.").arg(item.first));
+        options << item.first + QLatin1Char('=') + item.second;
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+} // namespace
+
+void openDatabase(const QString &connectionName, const QString &location)
+{
+    if (connectionName.isEmpty())
+        throw RuntimeError(QStringLiteral("A database connection needs a name."));
+    const QString where = location.trimmed();
+    if (where.isEmpty())
+        throw RuntimeError(QStringLiteral("The database location is empty."));
+    if (QSqlDatabase::contains(connectionName)) {
+        if (QSqlDatabase::database(connectionName, false).isOpen())
+            throw RuntimeError(QStringLiteral("The database connection '%1' is already open.")
+                                   .arg(connectionName));
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+
+    QString driver;
+    enum class Kind { Sqlite, Postgres, Odbc } kind;
+    QString sqlitePath;
+    const QString scheme = where.section(QLatin1Char(':'), 0, 0).toLower();
+    if (scheme == QLatin1String("postgresql") || scheme == QLatin1String("postgres")) {
+        if (!where.mid(scheme.size()).startsWith(QLatin1String("://")))
+            throw RuntimeError(QStringLiteral("The database location '%1' is malformed: write "
+                                              "postgresql://user:password@host:port/dbname.")
+                                   .arg(where));
+        kind = Kind::Postgres;
+        driver = QStringLiteral("QPSQL");
+    } else if (scheme == QLatin1String("odbc") && where.contains(QLatin1Char(':'))) {
+        kind = Kind::Odbc;
+        driver = QStringLiteral("QODBC");
+        if (where.mid(5).trimmed().isEmpty())
+            throw RuntimeError(QStringLiteral("The database location 'odbc:' needs an ODBC "
+                                              "connection string after the colon."));
+    } else if (scheme == QLatin1String("sqlite") && where.contains(QLatin1Char(':'))) {
+        kind = Kind::Sqlite;
+        driver = QStringLiteral("QSQLITE");
+        sqlitePath = where.mid(7);
+        if (sqlitePath.trimmed().isEmpty())
+            throw RuntimeError(QStringLiteral("The database location 'sqlite:' needs a file path."));
+    } else if (where.contains(QLatin1String("://"))) {
+        throw RuntimeError(QStringLiteral("The database location '%1' has an unknown scheme; "
+                                          "use a file path, sqlite:PATH, postgresql://... or "
+                                          "odbc:CONNECTION-STRING.")
+                               .arg(where));
+    } else {
+        kind = Kind::Sqlite;
+        driver = QStringLiteral("QSQLITE");
+        sqlitePath = where;
+    }
+
+    requireDriver(driver, kind == Kind::Postgres ? QStringLiteral("PostgreSQL")
+                          : kind == Kind::Odbc   ? QStringLiteral("ODBC (SQL Server)")
+                                                 : QStringLiteral("SQLite"));
+    bool opened = false;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
+        try {
+            switch (kind) {
+            case Kind::Sqlite: {
+                const QFileInfo info(sqlitePath);
+                if (sqlitePath != QLatin1String(":memory:") && !info.absoluteDir().exists()
+                    && !QDir().mkpath(info.absolutePath()))
+                    throw RuntimeError(
+                        QStringLiteral("The folder of the database file '%1' cannot be created.")
+                            .arg(sqlitePath));
+                db.setDatabaseName(sqlitePath);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+                break;
+            }
+            case Kind::Postgres:
+                configurePostgres(db, where);
+                break;
+            case Kind::Odbc:
+                db.setDatabaseName(where.mid(5).trimmed());
+                break;
+            }
+            opened = db.open();
+            if (!opened) {
+                failure = errorText(db.lastError());
+            } else if (kind == Kind::Sqlite) {
+                // SQLite opens any file lazily; a file that is not a database shows at the
+                // first read.
+                QSqlQuery probe(db);
+                if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                    failure = errorText(probe.lastError());
+                    probe.finish();
+                    db.close();
+                    opened = false;
+                }
+            }
+        } catch (const RuntimeError &error) {
+            failure = error.description();
+        }
+        if (opened && kind == Kind::Odbc) {
+            // The host's statements write dates as 'yyyymmdd' and stamps as
+            // 'yyyy-mm-ddThh:mm:ss', which datetime reads alike whatever the language; the
+            // date format is fixed as well for any text written otherwise.
+            QSqlQuery setup(db);
+            setup.exec(QStringLiteral("SET DATEFORMAT ymd"));
+        }
+    }
+    if (!opened) {
+        QSqlDatabase::removeDatabase(connectionName);
+        const QString shown = kind == Kind::Postgres
+                                  ? QUrl(where).toDisplayString(QUrl::RemovePassword)
+                                  : (kind == Kind::Odbc ? QStringLiteral("odbc:...") : where);
+        throw RuntimeError(QStringLiteral("The database '%1' could not be opened: %2")
+                               .arg(shown, failure.isEmpty() ? QStringLiteral("unknown error")
+                                                             : failure));
+    }
+}
+
+void closeDatabase(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool hasSchema(const QString &connectionName)
+{
+    const QSqlDatabase db = openConnection(connectionName);
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString &table : tables) {
+        // PostgreSQL folds unquoted names to lower case; SQL Server may report "dbo.Layout".
+        if (table.compare(QLatin1String("Layout"), Qt::CaseInsensitive) == 0
+            || table.endsWith(QLatin1String(".Layout"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void createSchema(const QString &connectionName)
+{
+    QSqlDatabase db = openConnection(connectionName);
+    if (hasSchema(connectionName))
+        throw RuntimeError(QStringLiteral("The database already has the table Layout: the schema "
+                                          "is not created again, so that no data is touched."));
+    const Engine engine = engineOf(db);
+    const QString resource = schemaResource(engine);
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RuntimeError(QStringLiteral("The schema script %1 is missing from the services "
+                                          "library.")
+                               .arg(resource));
+    const QStringList statements = splitSqlScript(QString::fromUtf8(file.readAll()));
+    if (!db.transaction())
+        throw RuntimeError(QStringLiteral("Could not begin the schema transaction: %1")
+                               .arg(errorText(db.lastError())));
+    for (const QString &statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            const QString text = errorText(query.lastError());
+            query.finish();
+            db.rollback();
+            throw RuntimeError(QStringLiteral("Creating the schema failed at\n%1\n%2")
+                                   .arg(statement.left(200), text));
+        }
+    }
+    if (!db.commit())
+        throw RuntimeError(QStringLiteral("Could not commit the schema: %1")
+                               .arg(errorText(db.lastError())));
+}
+
+void seedSample(const QString &connectionName, const QString &sampleDir)
+{
+    openConnection(connectionName);
+    storeSampleFormats(connectionName, sampleDir);
+}
+
+QString defaultDatabaseLocation()
+{
+    // The file belongs to Velkora whichever executable opens it, so the folder does not
+    // depend on the application's name.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir(base).filePath(QStringLiteral("Velkora/velkora.db"));
+}
+
+} // namespace velkora::services
