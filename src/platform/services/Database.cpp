@@ -3,11 +3,12 @@
 #include "SampleFormat.h"
 #include "SqlConnection.h"
 #include "SqlScript.h"
+#include "SqlSupport.h"
 #include "host/RuntimeError.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,34 +23,13 @@ namespace velkora::services {
 
 namespace {
 
-QString errorText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    return text;
-}
-
-QSqlDatabase openConnection(const QString &connectionName)
-{
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!db.isValid())
-        throw RuntimeError(
-            QStringLiteral("The database connection '%1' does not exist.").arg(connectionName));
-    if (!db.isOpen())
-        throw RuntimeError(
-            QStringLiteral("The database connection '%1' is not open.").arg(connectionName));
-    return db;
-}
-
 void requireDriver(const QString &driver, const QString &what)
 {
     if (!QSqlDatabase::isDriverAvailable(driver))
-        throw RuntimeError(QStringLiteral("The Qt SQL driver %1 for %2 is not installed "
-                                          "(available: %3).")
-                               .arg(driver, what, QSqlDatabase::drivers().join(QLatin1String(", "))));
+        throw RuntimeError(
+            QStringLiteral("The Qt SQL driver %1 for %2 is not installed "
+                           "(available: %3).")
+                .arg(driver, what, QSqlDatabase::drivers().join(QLatin1String(", "))));
 }
 
 // "postgresql://user:password@host:port/dbname?option=value&..." (also "postgres://").
@@ -126,7 +106,8 @@ void openDatabase(const QString &connectionName, const QString &location)
         driver = QStringLiteral("QSQLITE");
         sqlitePath = where.mid(7);
         if (sqlitePath.trimmed().isEmpty())
-            throw RuntimeError(QStringLiteral("The database location 'sqlite:' needs a file path."));
+            throw RuntimeError(
+                QStringLiteral("The database location 'sqlite:' needs a file path."));
     } else if (where.contains(QLatin1String("://"))) {
         throw RuntimeError(QStringLiteral("The database location '%1' has an unknown scheme; "
                                           "use a file path, sqlite:PATH, postgresql://... or "
@@ -149,8 +130,8 @@ void openDatabase(const QString &connectionName, const QString &location)
             switch (kind) {
             case Kind::Sqlite: {
                 const QFileInfo info(sqlitePath);
-                if (sqlitePath != QLatin1String(":memory:") && !info.absoluteDir().exists()
-                    && !QDir().mkpath(info.absolutePath()))
+                if (sqlitePath != QLatin1String(":memory:") && !info.absoluteDir().exists() &&
+                    !QDir().mkpath(info.absolutePath()))
                     throw RuntimeError(
                         QStringLiteral("The folder of the database file '%1' cannot be created.")
                             .arg(sqlitePath));
@@ -167,13 +148,13 @@ void openDatabase(const QString &connectionName, const QString &location)
             }
             opened = db.open();
             if (!opened) {
-                failure = errorText(db.lastError());
+                failure = sqlErrorText(db.lastError());
             } else if (kind == Kind::Sqlite) {
                 // SQLite opens any file lazily; a file that is not a database shows at the
                 // first read.
                 QSqlQuery probe(db);
                 if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                    failure = errorText(probe.lastError());
+                    failure = sqlErrorText(probe.lastError());
                     probe.finish();
                     db.close();
                     opened = false;
@@ -195,9 +176,9 @@ void openDatabase(const QString &connectionName, const QString &location)
         const QString shown = kind == Kind::Postgres
                                   ? QUrl(where).toDisplayString(QUrl::RemovePassword)
                                   : (kind == Kind::Odbc ? QStringLiteral("odbc:...") : where);
-        throw RuntimeError(QStringLiteral("The database '%1' could not be opened: %2")
-                               .arg(shown, failure.isEmpty() ? QStringLiteral("unknown error")
-                                                             : failure));
+        throw RuntimeError(
+            QStringLiteral("The database '%1' could not be opened: %2")
+                .arg(shown, failure.isEmpty() ? QStringLiteral("unknown error") : failure));
     }
 }
 
@@ -214,12 +195,12 @@ void closeDatabase(const QString &connectionName)
 
 bool hasSchema(const QString &connectionName)
 {
-    const QSqlDatabase db = openConnection(connectionName);
+    const QSqlDatabase db = openedDatabase(connectionName);
     const QStringList tables = db.tables(QSql::Tables);
     for (const QString &table : tables) {
         // PostgreSQL folds unquoted names to lower case; SQL Server may report "dbo.Layout".
-        if (table.compare(QLatin1String("Layout"), Qt::CaseInsensitive) == 0
-            || table.endsWith(QLatin1String(".Layout"), Qt::CaseInsensitive))
+        if (table.compare(QLatin1String("Layout"), Qt::CaseInsensitive) == 0 ||
+            table.endsWith(QLatin1String(".Layout"), Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -227,7 +208,7 @@ bool hasSchema(const QString &connectionName)
 
 void createSchema(const QString &connectionName)
 {
-    QSqlDatabase db = openConnection(connectionName);
+    QSqlDatabase db = openedDatabase(connectionName);
     if (hasSchema(connectionName))
         throw RuntimeError(QStringLiteral("The database already has the table Layout: the schema "
                                           "is not created again, so that no data is touched."));
@@ -241,11 +222,11 @@ void createSchema(const QString &connectionName)
     const QStringList statements = splitSqlScript(QString::fromUtf8(file.readAll()));
     if (!db.transaction())
         throw RuntimeError(QStringLiteral("Could not begin the schema transaction: %1")
-                               .arg(errorText(db.lastError())));
+                               .arg(sqlErrorText(db.lastError())));
     for (const QString &statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {
-            const QString text = errorText(query.lastError());
+            const QString text = sqlErrorText(query.lastError());
             query.finish();
             db.rollback();
             throw RuntimeError(QStringLiteral("Creating the schema failed at\n%1\n%2")
@@ -253,13 +234,13 @@ void createSchema(const QString &connectionName)
         }
     }
     if (!db.commit())
-        throw RuntimeError(QStringLiteral("Could not commit the schema: %1")
-                               .arg(errorText(db.lastError())));
+        throw RuntimeError(
+            QStringLiteral("Could not commit the schema: %1").arg(sqlErrorText(db.lastError())));
 }
 
 void seedSample(const QString &connectionName, const QString &sampleDir)
 {
-    openConnection(connectionName);
+    openedDatabase(connectionName);
     storeSampleFormats(connectionName, sampleDir);
 }
 
