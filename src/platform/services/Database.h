@@ -10,7 +10,8 @@ inline constexpr const char *DefaultConnectionName = "velkora";
 // Opens (adds) a named Qt SQL connection for a database location:
 // - a file path or "sqlite:PATH": an SQLite file (created when missing),
 // - "postgresql://user:password@host:port/dbname",
-// - "odbc:" followed by an ODBC connection string (SQL Server through FreeTDS).
+// - "odbc:" followed by an ODBC connection string: SQL Server through FreeTDS, or PostgreSQL
+//   through its own ODBC driver (the engine is the one the driver names).
 // Raises kesta::host::RuntimeError with a clear text when the location is malformed or the
 // database cannot be opened.
 void openDatabase(const QString &connectionName, const QString &location);
