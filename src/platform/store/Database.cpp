@@ -71,6 +71,92 @@ void configurePostgres(QSqlDatabase &db, const QString &location)
 
 } // namespace
 
+namespace {
+
+// Where a database location leads: its kind, its Qt driver and, for SQLite, the file.
+struct Location {
+    enum class Kind { Sqlite, Postgres, Odbc } kind = Kind::Sqlite;
+    QString driver;
+    QString sqlitePath;
+};
+
+Location parseLocation(const QString &where)
+{
+    const QString scheme = where.section(QLatin1Char(':'), 0, 0).toLower();
+    if (scheme == QLatin1String("postgresql") || scheme == QLatin1String("postgres")) {
+        if (!where.mid(scheme.size()).startsWith(QLatin1String("://")))
+            throw RuntimeError(QStringLiteral("The database location '%1' is malformed: write "
+                                              "postgresql://user:password@host:port/dbname.")
+                                   .arg(where));
+        return {Location::Kind::Postgres, QStringLiteral("QPSQL"), {}};
+    }
+    if (scheme == QLatin1String("odbc") && where.contains(QLatin1Char(':'))) {
+        if (where.mid(5).trimmed().isEmpty())
+            throw RuntimeError(QStringLiteral("The database location 'odbc:' needs an ODBC "
+                                              "connection string after the colon."));
+        return {Location::Kind::Odbc, QStringLiteral("QODBC"), {}};
+    }
+    if (scheme == QLatin1String("sqlite") && where.contains(QLatin1Char(':'))) {
+        const QString path = where.mid(7);
+        if (path.trimmed().isEmpty())
+            throw RuntimeError(
+                QStringLiteral("The database location 'sqlite:' needs a file path."));
+        return {Location::Kind::Sqlite, QStringLiteral("QSQLITE"), path};
+    }
+    if (where.contains(QLatin1String("://")))
+        throw RuntimeError(QStringLiteral("The database location '%1' has an unknown scheme; "
+                                          "use a file path, sqlite:PATH, postgresql://... or "
+                                          "odbc:CONNECTION-STRING.")
+                               .arg(where));
+    return {Location::Kind::Sqlite, QStringLiteral("QSQLITE"), where};
+}
+
+// Sets the connection up for its location; only an SQLite file's folder is ever created.
+void configure(QSqlDatabase &db, const Location &location, const QString &where)
+{
+    switch (location.kind) {
+    case Location::Kind::Sqlite: {
+        const QString &path = location.sqlitePath;
+        const QFileInfo info(path);
+        if (path != QLatin1String(":memory:") && !info.absoluteDir().exists() &&
+            !QDir().mkpath(info.absolutePath()))
+            throw RuntimeError(
+                QStringLiteral("The folder of the database file '%1' cannot be created.")
+                    .arg(path));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        break;
+    }
+    case Location::Kind::Postgres:
+        configurePostgres(db, where);
+        break;
+    case Location::Kind::Odbc:
+        db.setDatabaseName(where.mid(5).trimmed());
+        break;
+    }
+}
+
+// Opens the configured connection; the failure's text, empty when it opened. SQLite opens any
+// file lazily: a file that is not a database shows at the first read.
+QString openConfigured(QSqlDatabase &db, const Location &location)
+{
+    if (!db.open())
+        return sqlErrorText(db.lastError());
+    if (location.kind == Location::Kind::Sqlite) {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QString failure = sqlErrorText(probe.lastError());
+            probe.finish();
+            db.close();
+            return failure.isEmpty() ? QStringLiteral("unknown error") : failure;
+        }
+    }
+    prepareSession(db);
+    return {};
+}
+
+} // namespace
+
 void openDatabase(const QString &connectionName, const QString &location)
 {
     if (connectionName.isEmpty())
@@ -84,95 +170,28 @@ void openDatabase(const QString &connectionName, const QString &location)
                                    .arg(connectionName));
         QSqlDatabase::removeDatabase(connectionName);
     }
-
-    QString driver;
-    enum class Kind { Sqlite, Postgres, Odbc } kind;
-    QString sqlitePath;
-    const QString scheme = where.section(QLatin1Char(':'), 0, 0).toLower();
-    if (scheme == QLatin1String("postgresql") || scheme == QLatin1String("postgres")) {
-        if (!where.mid(scheme.size()).startsWith(QLatin1String("://")))
-            throw RuntimeError(QStringLiteral("The database location '%1' is malformed: write "
-                                              "postgresql://user:password@host:port/dbname.")
-                                   .arg(where));
-        kind = Kind::Postgres;
-        driver = QStringLiteral("QPSQL");
-    } else if (scheme == QLatin1String("odbc") && where.contains(QLatin1Char(':'))) {
-        kind = Kind::Odbc;
-        driver = QStringLiteral("QODBC");
-        if (where.mid(5).trimmed().isEmpty())
-            throw RuntimeError(QStringLiteral("The database location 'odbc:' needs an ODBC "
-                                              "connection string after the colon."));
-    } else if (scheme == QLatin1String("sqlite") && where.contains(QLatin1Char(':'))) {
-        kind = Kind::Sqlite;
-        driver = QStringLiteral("QSQLITE");
-        sqlitePath = where.mid(7);
-        if (sqlitePath.trimmed().isEmpty())
-            throw RuntimeError(
-                QStringLiteral("The database location 'sqlite:' needs a file path."));
-    } else if (where.contains(QLatin1String("://"))) {
-        throw RuntimeError(QStringLiteral("The database location '%1' has an unknown scheme; "
-                                          "use a file path, sqlite:PATH, postgresql://... or "
-                                          "odbc:CONNECTION-STRING.")
-                               .arg(where));
-    } else {
-        kind = Kind::Sqlite;
-        driver = QStringLiteral("QSQLITE");
-        sqlitePath = where;
-    }
-
-    requireDriver(driver, kind == Kind::Postgres ? QStringLiteral("PostgreSQL")
-                          : kind == Kind::Odbc   ? QStringLiteral("ODBC")
-                                                 : QStringLiteral("SQLite"));
-    bool opened = false;
+    const Location parsed = parseLocation(where);
+    requireDriver(parsed.driver, parsed.kind == Location::Kind::Postgres
+                                     ? QStringLiteral("PostgreSQL")
+                                 : parsed.kind == Location::Kind::Odbc ? QStringLiteral("ODBC")
+                                                                       : QStringLiteral("SQLite"));
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(parsed.driver, connectionName);
         try {
-            switch (kind) {
-            case Kind::Sqlite: {
-                const QFileInfo info(sqlitePath);
-                if (sqlitePath != QLatin1String(":memory:") && !info.absoluteDir().exists() &&
-                    !QDir().mkpath(info.absolutePath()))
-                    throw RuntimeError(
-                        QStringLiteral("The folder of the database file '%1' cannot be created.")
-                            .arg(sqlitePath));
-                db.setDatabaseName(sqlitePath);
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-                break;
-            }
-            case Kind::Postgres:
-                configurePostgres(db, where);
-                break;
-            case Kind::Odbc:
-                db.setDatabaseName(where.mid(5).trimmed());
-                break;
-            }
-            opened = db.open();
-            if (!opened) {
-                failure = sqlErrorText(db.lastError());
-            } else if (kind == Kind::Sqlite) {
-                // SQLite opens any file lazily; a file that is not a database shows at the
-                // first read.
-                QSqlQuery probe(db);
-                if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                    failure = sqlErrorText(probe.lastError());
-                    probe.finish();
-                    db.close();
-                    opened = false;
-                }
-            }
+            configure(db, parsed, where);
+            failure = openConfigured(db, parsed);
+            if (failure.isNull() && !db.isOpen())
+                failure = QStringLiteral("unknown error");
         } catch (const RuntimeError &error) {
             failure = error.description();
         }
-        if (opened)
-            prepareSession(db);
     }
-    if (!opened) {
+    if (!failure.isNull()) {
         QSqlDatabase::removeDatabase(connectionName);
-        const QString shown = displayLocation(where);
-        throw RuntimeError(
-            QStringLiteral("The database '%1' could not be opened: %2")
-                .arg(shown, failure.isEmpty() ? QStringLiteral("unknown error") : failure));
+        throw RuntimeError(QStringLiteral("The database '%1' could not be opened: %2")
+                               .arg(displayLocation(where),
+                                    failure.isEmpty() ? QStringLiteral("unknown error") : failure));
     }
 }
 
@@ -203,15 +222,7 @@ void closeDatabase(const QString &connectionName)
 
 bool hasSchema(const QString &connectionName)
 {
-    const QSqlDatabase db = openedDatabase(connectionName);
-    const QStringList tables = db.tables(QSql::Tables);
-    for (const QString &table : tables) {
-        // PostgreSQL folds unquoted names to lower case; SQL Server may report "dbo.Layout".
-        if (table.compare(QLatin1String("Layout"), Qt::CaseInsensitive) == 0 ||
-            table.endsWith(QLatin1String(".Layout"), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return hasTable(openedDatabase(connectionName), QStringLiteral("Layout"));
 }
 
 void createSchema(const QString &connectionName)
