@@ -28,7 +28,7 @@ void describe(QCommandLineParser &parser)
                                      "postgresql://user:password@host:port/dbname, or odbc: "
                                      "followed by an ODBC connection string (SQL Server through "
                                      "FreeTDS). Also read from VELKORA_DATABASE.")
-                          .arg(services::defaultDatabaseLocation()),
+                          .arg(store::defaultDatabaseLocation()),
                       QStringLiteral("location")});
     parser.addOption({QStringLiteral("operator"),
                       QStringLiteral("The operator code written into the audit columns "
@@ -195,7 +195,7 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     if (options.database.isEmpty())
         options.database = qEnvironmentVariable("VELKORA_DATABASE");
     if (options.database.isEmpty())
-        options.database = services::defaultDatabaseLocation();
+        options.database = store::defaultDatabaseLocation();
 
     options.operatorCode = parser.value(QStringLiteral("operator"));
     if (options.operatorCode.isEmpty())
